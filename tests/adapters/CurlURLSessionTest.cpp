@@ -1,0 +1,398 @@
+// What the libcurl session does beyond the conformance suite: the wire, redirects, bad networks, TLS.
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "adapters/curl/CurlURLSession.h"
+
+#include "tests/conformance/URLSessionConformance.h"
+#include "tests/support/LoopbackServer.h"
+
+namespace TalvoConsentSDK {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Connection = LoopbackServer::Connection;
+using Received = LoopbackServer::Request;
+
+// The code of a failure of the session; 0 of a success.
+int codeOf(const Result<URLResponse>& outcome) {
+  if (outcome) return 0;
+  const auto* error = outcome.error().as<PlatformError>();
+  EXPECT_TRUE(error && error->domain() == "CURL" && !error->localizedDescription().empty());
+  return error ? error->code() : -1;
+}
+
+std::string textOf(const Result<URLResponse>& outcome) {
+  return outcome ? "" : outcome.error().what();
+}
+
+void sendSlowly(Connection& connection, std::initializer_list<const char*> parts) {
+  for (const char* part : parts) {
+    std::this_thread::sleep_for(60ms);
+    connection.send(part);
+  }
+}
+
+TEST(CurlURLSession, SendsExactlyWhatItIsGiven) {
+  LoopbackServer server([](auto&, auto& connection) { connection.reply(200); });
+  CurlURLSession session;
+  std::string large((1U << 20U) + 1, '\0');
+  for (std::size_t at = 0; at < large.size(); ++at) large[at] = static_cast<char>(at * 7 >> 3U);
+  const struct {
+    const char* method;
+    std::optional<std::string> body;
+    HTTPHeaders headers;
+  } cases[] = {
+      {"GET", std::nullopt, {{"X-Client-Name", "mobile"}}},
+      {"HEAD", std::nullopt, {}},
+      {"POST", std::string("\0a\r\n\xff", 5), {{"content-TYPE", "text/plain"}, {"X-Empty", ""}}},
+      {"POST", "", {}},
+      {"POST", std::nullopt, {}},
+      {"PUT", "{}", {{"Content-Type", "application/json"}, {"X-Text", "a;b, \"c\" \xc3\xa9"}}},
+      {"PUT", large, {}},
+  };
+  for (const auto& [method, body, headers] : cases) {
+    auto request = makeRequest(method, server.url("/a%20b?q=%2F&x=1"));
+    request.body = body;
+    request.headers = headers;
+    const auto outcome = await(session, request);
+    ASSERT_TRUE(outcome) << textOf(outcome);
+    const Received received = server.requests().back();
+    EXPECT_EQ(received.method, method);
+    EXPECT_EQ(received.target, "/a%20b?q=%2F&x=1");
+    EXPECT_TRUE(received.body == body.value_or(""));
+    EXPECT_EQ(received.headers.count("Content-Length"), method[0] == 'P');
+    EXPECT_EQ(received.headers.count("Content-Type"), headers.count("Content-Type"));
+    EXPECT_EQ(received.headers.count("Expect"), 0U);
+    for (const auto& [name, value] : headers) EXPECT_EQ(received.headers.at(name), value);
+  }
+}
+
+TEST(CurlURLSession, RefusesWhatCannotBeSentBeforeAnyTraffic) {
+  LoopbackServer server([](auto&, auto& connection) { connection.reply(200); });
+  CurlURLSession session;
+  const std::string good = server.url("/");
+  const struct {
+    std::string url, method, header, value, text;
+    int code;
+  } cases[] = {
+      {good, "GET", "X-A", "secret\r\nX-B: 1", "X-A", 43},
+      {good, "GET", "X-A", "secret\nX-B: 1", "X-A", 43},
+      {good, "GET", "X-A", std::string("a\0b", 3), "NUL", 43},
+      {good, "GET", "X-A\r\nX-B", "1", "name", 43},
+      {good, "GET", "", "1", "name", 43},
+      {good, "DELETE", "X-A", "1", "method", 43},
+      {good, "GET / HTTP/1.1\r\nX", "X-A", "1", "method", 43},
+      {"ftp://127.0.0.1/x", "GET", "X-A", "1", "ftp", 1},
+      {"file:///etc/hostname", "GET", "X-A", "1", "file", 1},
+      {"mailto:somebody@consent.example", "GET", "X-A", "1", "URL", 3},
+  };
+  for (const auto& [url, method, header, value, text, code] : cases) {
+    auto request = makeRequest(method, url);
+    request.headers[header] = value;
+    const auto outcome = await(session, request);
+    EXPECT_EQ(codeOf(outcome), code) << url << " " << textOf(outcome);
+    EXPECT_THAT(textOf(outcome), AllOf(HasSubstr(text), Not(HasSubstr("secret"))));
+  }
+  auto withBody = makeRequest("GET", good);
+  withBody.body = "secret";
+  EXPECT_EQ(codeOf(await(session, withBody)), 43);
+  EXPECT_EQ(server.connections(), 0);
+}
+
+// A proxy would receive whatever is sent to another host; the loopback host must never be reached through it.
+TEST(CurlURLSession, SendsPlainHTTPToTheLoopbackHostOnly) {
+  LoopbackServer proxy([](auto& request, auto& connection) { connection.reply(200, request.target); });
+  LoopbackServer server([](auto& request, auto& connection) {
+    const bool redirects = request.target == "/away";
+    connection.reply(redirects ? 302 : 200, "direct", redirects ? "Location: http://other.example/\r\n" : "");
+  });
+  setenv("http_proxy", proxy.url("").c_str(), 1);
+  CurlURLSession session;
+  for (const std::string host : {"127.0.0.1", "127.1.2.3", "localhost", "LocalHost", "[::1]"}) {
+    const auto outcome = await(session, makeRequest("GET", server.url("/", host)));
+    // Connecting may fail, since the server listens on one address only.
+    EXPECT_TRUE(outcome ? outcome->body == "direct" : codeOf(outcome) == 7) << host << textOf(outcome);
+  }
+  const std::string refused[] = {
+      "http://consent.example/",   "http://192.0.2.1/",           "http://128.0.0.1/",
+      "http://127.0.0.1.example/", "http://127.0.0.1@192.0.2.1/", "http://[::2]/",
+      "http://0.0.0.0/",           "http://localhost.example/",   "http://u:secret@consent.example/",
+      server.url("/away")};
+  for (const std::string& url : refused) {
+    const auto outcome = await(session, makeRequest("GET", url));
+    EXPECT_EQ(codeOf(outcome), 1) << url;
+    EXPECT_THAT(textOf(outcome), AllOf(HasSubstr("Plain http is refused"), Not(HasSubstr("secret"))));
+  }
+  EXPECT_EQ(proxy.connections(), 0);
+
+  CurlOptions options;
+  options.allowsPlainHTTP = true;
+  CurlURLSession permissive(options);
+  EXPECT_EQ(await(permissive, makeRequest("GET", "http://consent.example/x")).value().body,
+            "http://consent.example/x");
+}
+
+TEST(CurlURLSession, FollowsRedirectsAsTheirStatusSays) {
+  LoopbackServer server([](const Received& request, Connection& connection) {
+    const std::string status = request.target.substr(1, request.target.find('/', 1) - 1);
+    if (status == "end") return connection.reply(200, "end");
+    connection.reply(std::stoi(status), "gone", "Location: ../end/here%20?q\r\n");
+  });
+  CurlURLSession session;
+  const struct {
+    const char *method, *status, *finalMethod;
+  } cases[] = {
+      {"GET", "301", "GET"},   {"GET", "302", "GET"},   {"GET", "303", "GET"},   {"GET", "307", "GET"},
+      {"POST", "301", "GET"},  {"POST", "302", "GET"},  {"POST", "303", "GET"},  {"POST", "307", "POST"},
+      {"POST", "308", "POST"}, {"PUT", "302", "PUT"},   {"PUT", "303", "GET"},   {"PUT", "307", "PUT"},
+      {"HEAD", "302", "HEAD"}, {"HEAD", "303", "HEAD"}, {"GET", "300", nullptr}, {"GET", "304", nullptr},
+  };
+  for (const auto& [method, status, finalMethod] : cases) {
+    SCOPED_TRACE(std::string(method) + " " + status);
+    auto request = makeRequest(method, server.url("/" + std::string(status) + "/x"));
+    if (method[0] == 'P') request.body = "body";
+    request.headers = {{"Content-Type", "text/plain"}, {"X-Client-Name", "mobile"}};
+    const auto outcome = await(session, request);
+    ASSERT_TRUE(outcome) << textOf(outcome);
+    EXPECT_EQ(outcome->statusCode, finalMethod ? 200 : std::stoi(status));
+    if (!finalMethod) continue;
+    if (*method != 'H') {
+      EXPECT_EQ(outcome->body, "end");
+    }
+    const Received last = server.requests().back();
+    EXPECT_EQ(last.target, "/end/here%20?q");
+    EXPECT_EQ(last.method, finalMethod);
+    EXPECT_EQ(last.body, finalMethod[0] == 'P' ? "body" : "");
+    EXPECT_EQ(last.headers.count("Content-Type"),
+              finalMethod[0] == 'P' || finalMethod == std::string(method));
+    EXPECT_EQ(last.headers.at("X-Client-Name"), "mobile");
+  }
+}
+
+TEST(CurlURLSession, FollowsTwentyRedirectsAndLeavesOriginsWithoutOwnHeaders) {
+  LoopbackServer other([](const Received& request, Connection& connection) {
+    const bool first = request.target == "/";
+    connection.reply(first ? 308 : 200, "", first ? "Location: /then\r\n" : "");
+  });
+  LoopbackServer server([&](const Received& request, Connection& connection) {
+    const std::string next = request.target == "/" ? "/x y\xc3\xa9" : other.url("/");
+    connection.reply(307, "", "Location: " + next + "\r\n");
+  });
+  CurlURLSession session;
+  const auto run = [&](const std::string& url) {
+    auto request = makeRequest("POST", url);
+    request.body = "{}";
+    request.headers = {{"Authorization", "secret"}, {"X-Token", "secret"}, {"Content-Type", "text/plain"}};
+    return await(session, request);
+  };
+  EXPECT_TRUE(run(server.url("/")));
+  EXPECT_EQ(server.requests().back().target, "/x%20y%c3%a9");
+  EXPECT_EQ(server.requests().back().headers.at("X-Token"), "secret");
+  for (const Received& received : other.requests()) {
+    EXPECT_EQ(received.headers.count("Authorization") + received.headers.count("X-Token"), 0U);
+    EXPECT_EQ(received.headers.at("Content-Type"), "text/plain");
+    EXPECT_EQ(received.body, "{}");
+  }
+  EXPECT_EQ(other.requests().back().target, "/then");
+
+  LoopbackServer chain([](const Received& request, Connection& connection) {
+    const int left = std::stoi(request.target.substr(1));
+    if (left == 0) return connection.reply(200);
+    connection.reply(302, "", "Location: /" + std::to_string(left - 1) + "\r\n");
+  });
+  EXPECT_EQ(codeOf(run(chain.url("/20"))), 0);
+  EXPECT_EQ(codeOf(run(chain.url("/21"))), 47);
+  EXPECT_EQ(chain.requests().size(), 42U);
+}
+
+TEST(CurlURLSession, TellsBadNetworksApart) {
+  LoopbackServer server([](const Received& request, Connection& connection) {
+    if (request.target == "/reset") connection.reset();
+    if (request.target == "/closed") connection.close();
+    if (request.target == "/truncated") connection.send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nsecret");
+    if (request.target == "/reset-later")
+      connection.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    if (request.target == "/garbage") connection.send("secret\r\n\r\n");
+    if (request.target == "/reset-later") connection.reset();
+    connection.close();
+  });
+  CurlURLSession session;
+  const struct {
+    std::string url;
+    int code;
+  } cases[] = {
+      {server.url("/reset"), 56},     {server.url("/closed"), 52},
+      {server.url("/truncated"), 18}, {server.url("/reset-later"), 56},
+      {server.url("/garbage"), 1},    {"https://" + std::string(64, 'a') + ".example/", 6},
+  };
+  for (const auto& [url, code] : cases) {
+    const auto outcome = await(session, makeRequest("POST", url));
+    EXPECT_EQ(codeOf(outcome), code) << url << " " << textOf(outcome);
+    EXPECT_THAT(textOf(outcome), Not(HasSubstr("secret")));
+  }
+}
+
+TEST(CurlURLSession, EndsWhatStandsStillButNotWhatIsSlow) {
+  LoopbackServer server([](const Received& request, Connection& connection) {
+    if (request.target == "/slow") {
+      sendSlowly(connection, {"HTTP/1.1 200 OK\r\n", "A: 1\r\n", "B: 2\r\n", "C: 3\r\n", "D: 4\r\n"});
+      sendSlowly(connection, {"Content-Length: 5\r\n\r\n", "w", "h", "o", "l", "e"});
+      return;
+    }
+    if (request.target == "/stalled-body") connection.send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nx");
+    connection.waitForPeer();
+  });
+  CurlURLSession session;
+  Outcomes stalled;
+  Outcomes slow;
+  const auto start = std::chrono::steady_clock::now();
+  const auto run = [&](const char* path, Outcomes& outcomes) {
+    auto request = makeRequest("GET", server.url(path));
+    request.timeout = 200ms;
+    session.run(request, outcomes.completion());
+  };
+  run("/stalled", stalled);
+  run("/stalled-body", stalled);
+  run("/slow", slow);
+  for (const auto& [outcome, thread] : stalled.wait(2)) {
+    EXPECT_EQ(codeOf(outcome), 28);
+    EXPECT_THAT(textOf(outcome), HasSubstr("200 ms"));
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+  EXPECT_EQ(slow.wait(1).front().first.value().body, "whole");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+}
+
+TEST(CurlURLSession, EndsReplyLargerThanTheLimit) {
+  LoopbackServer server([](const Received& request, Connection& connection) {
+    connection.reply(200, std::string(std::stoul(request.target.substr(1)), 'x'));
+  });
+  CurlOptions options;
+  options.largestReply = 100'000;
+  CurlURLSession session(options);
+  EXPECT_EQ(await(session, makeRequest("GET", server.url("/100000"))).value().body->size(), 100'000U);
+  const auto outcome = await(session, makeRequest("GET", server.url("/100001")));
+  EXPECT_EQ(codeOf(outcome), 63);
+  EXPECT_THAT(textOf(outcome), HasSubstr("larger than 100000 bytes"));
+}
+
+TEST(CurlURLSession, ReusesConnectionsButNeverSendsAPostTwice) {
+  LoopbackServer server([](const Received& request, Connection& connection) {
+    if (request.target == "/unanswered") return connection.close();
+    connection.reply(200);
+  });
+  CurlURLSession session;
+  for (int count = 0; count < 3; ++count) ASSERT_TRUE(await(session, makeRequest("GET", server.url("/"))));
+  EXPECT_EQ(server.connections(), 1);
+  for (const char* method : {"POST", "PUT"}) {
+    const auto before = server.requests().size();
+    auto request = makeRequest(method, server.url("/unanswered"));
+    request.body = "once";
+    EXPECT_EQ(codeOf(await(session, request)), 52);
+    EXPECT_EQ(server.requests().size(), before + 1);
+    ASSERT_TRUE(await(session, makeRequest(method, server.url("/"))));
+  }
+}
+
+TEST(CurlURLSession, RunsManyRequestsAtOnce) {
+  constexpr int count = 200;
+  std::atomic<int> waiting = 0;
+  LoopbackServer server([&](const Received& request, Connection& connection) {
+    ++waiting;  // nobody is answered before all have asked
+    for (int now = waiting; now < count; now = waiting) waiting.wait(now);
+    waiting.notify_all();
+    connection.reply(200, request.body);
+  });
+  CurlURLSession session;
+  std::vector<Outcomes> outcomes(count);
+  for (int number = 0; number < count; ++number) {
+    auto request = makeRequest("POST", server.url("/"));
+    request.body = std::to_string(number);
+    session.run(request, outcomes[static_cast<std::size_t>(number)].completion());
+  }
+  for (int number = 0; number < count; ++number) {
+    const auto outcome = outcomes[static_cast<std::size_t>(number)].wait(1).front().first;
+    ASSERT_TRUE(outcome) << textOf(outcome);
+    EXPECT_EQ(outcome->body, std::to_string(number));
+  }
+}
+
+TEST(CurlURLSession, ReportsAClosedSessionToWhatIsInFlight) {
+  LoopbackServer server([](const Received& request, Connection& connection) {
+    if (request.target == "/stalled") return connection.waitForPeer();
+    connection.reply(200);
+  });
+  Outcomes outcomes;
+  const auto check = [&](std::size_t expected) {
+    const auto all = outcomes.wait(expected);
+    EXPECT_EQ(all.size(), expected);
+    for (const auto& [outcome, thread] : all) {
+      EXPECT_EQ(codeOf(outcome), 42);
+      EXPECT_NE(thread, std::this_thread::get_id());
+    }
+  };
+  {
+    CurlURLSession session;
+    for (int count = 0; count < 20; ++count) {
+      session.run(makeRequest("GET", server.url("/stalled")), outcomes.completion());
+    }
+  }
+  check(20);
+
+  // The last reference may go in a completion.
+  auto session = std::make_shared<CurlURLSession>();
+  session->run(makeRequest("GET", server.url("/stalled")), outcomes.completion());
+  Outcomes last;
+  URLSession& reference = *session;
+  reference.run(makeRequest("GET", server.url("/")),
+                last.completion([session = std::move(session)]() mutable { session.reset(); }));
+  EXPECT_EQ(codeOf(last.wait(1).front().first), 0);
+  check(21);
+}
+
+TEST(CurlURLSession, TrustsOnlyTheRightCertificates) {
+  const TestCertificate localhost("localhost");
+  const TestCertificate stranger("localhost");
+  LoopbackServer plain([](auto&, auto& connection) { connection.reply(200, "plain"); });
+  LoopbackServer server(
+      [&](const Received& request, Connection& connection) {
+        const bool redirects = request.target == "/down";
+        connection.reply(redirects ? 307 : 200, "safe",
+                         redirects ? "Location: " + plain.url("/") + "\r\n" : std::string());
+      },
+      &localhost);
+  CurlOptions trusting;
+  trusting.certificates = localhost.certificate();
+  CurlOptions trustingAnother;
+  trustingAnother.certificates = stranger.certificate();
+  const struct {
+    CurlOptions options;
+    const char *host, *path;
+    int code;
+  } cases[] = {
+      {trusting, "localhost", "/", 0},       {trusting, "127.0.0.1", "/", 60},
+      {CurlOptions(), "localhost", "/", 60}, {trustingAnother, "localhost", "/", 60},
+      {trusting, "localhost", "/down", 1},
+  };
+  for (const auto& [options, host, path, code] : cases) {
+    CurlURLSession session(options);
+    const auto outcome = await(session, makeRequest("GET", server.url(path, host)));
+    EXPECT_EQ(codeOf(outcome), code) << host << path << textOf(outcome);
+    EXPECT_TRUE(!outcome || outcome->body == "safe");
+  }
+  EXPECT_EQ(plain.connections(), 0);
+  CurlOptions missing;
+  missing.certificates = "/nowhere/ca.pem";
+  EXPECT_THROW(CurlURLSession{missing}, PlatformError);
+}
+
+}  // namespace
+}  // namespace TalvoConsentSDK
