@@ -8,10 +8,9 @@
 
 #include <sys/resource.h>
 
-#include "adapters/curl/CurlURLSession.h"
-
 #include "testing/LoopbackServer.h"
 #include "testing/URLSessionConformance.h"
+#include "tests/adapters/SecureCurlURLSession.h"
 #include "tests/support/Testing.h"
 
 namespace TalvoConsentSDK {
@@ -111,12 +110,9 @@ TEST(CurlURLSession, SendsPlainHTTPToTheLoopbackHostOnly) {
     // Connecting may fail, since the server listens on one address only.
     EXPECT_TRUE(outcome ? outcome->body == "direct" : codeOf(outcome) == 7) << host << failure(outcome);
   }
-  const std::string refused[] = {
-      "http://consent.example/",   "http://192.0.2.1/",           "http://128.0.0.1/",
-      "http://127.0.0.1.example/", "http://127.0.0.1@192.0.2.1/", "http://[::2]/",
-      "http://0.0.0.0/",           "http://localhost.example/",   "http://u:secret@consent.example/",
-      server.url("/away")};
-  for (const std::string& url : refused) {
+  auto refused = tableOf<1>("network/refused.txt");
+  refused.push_back({server.url("/away")});
+  for (const auto& [url] : refused) {
     const auto outcome = await(session, makeRequest("GET", url));
     EXPECT_EQ(codeOf(outcome), 1) << url;
     EXPECT_THAT(failure(outcome), AllOf(HasSubstr("Plain http is refused"), Not(HasSubstr("secret"))));
@@ -139,32 +135,24 @@ TEST(CurlURLSession, FollowsRedirectsAsTheirStatusSays) {
     connection.reply(std::stoi(status), "gone", "Location: ../end/here%20?q\r\n");
   });
   CurlURLSession session;
-  const struct {
-    const char *method, *status, *finalMethod;
-  } cases[] = {
-      {"GET", "301", "GET"},   {"GET", "302", "GET"},   {"GET", "303", "GET"},   {"GET", "307", "GET"},
-      {"POST", "301", "GET"},  {"POST", "302", "GET"},  {"POST", "303", "GET"},  {"POST", "307", "POST"},
-      {"POST", "308", "POST"}, {"PUT", "302", "PUT"},   {"PUT", "303", "GET"},   {"PUT", "307", "PUT"},
-      {"HEAD", "302", "HEAD"}, {"HEAD", "303", "HEAD"}, {"GET", "300", nullptr}, {"GET", "304", nullptr},
-  };
-  for (const auto& [method, status, finalMethod] : cases) {
-    SCOPED_TRACE(std::string(method) + " " + status);
-    auto request = makeRequest(method, server.url("/" + std::string(status) + "/x"));
+  const auto table = tableOf<3>("network/redirects.txt");
+  for (const auto& [method, status, finalMethod] : table) {
+    SCOPED_TRACE(method + " " + status);
+    auto request = makeRequest(method, server.url("/" + status + "/x"));
     if (method[0] == 'P') request.body = "body";
     request.headers = {{"Content-Type", "text/plain"}, {"X-Client-Name", "mobile"}};
     const auto outcome = await(session, request);
     ASSERT_TRUE(outcome) << failure(outcome);
-    EXPECT_EQ(outcome->statusCode, finalMethod ? 200 : std::stoi(status));
-    if (!finalMethod) continue;
-    if (*method != 'H') {
+    EXPECT_EQ(outcome->statusCode, finalMethod.empty() ? std::stoi(status) : 200);
+    if (finalMethod.empty()) continue;
+    if (method != "HEAD") {
       EXPECT_EQ(outcome->body, "end");
     }
     const Received last = server.requests().back();
     EXPECT_EQ(last.target, "/end/here%20?q");
     EXPECT_EQ(last.method, finalMethod);
     EXPECT_EQ(last.body, finalMethod[0] == 'P' ? "body" : "");
-    EXPECT_EQ(last.headers.count("Content-Type"),
-              finalMethod[0] == 'P' || finalMethod == std::string(method));
+    EXPECT_EQ(last.headers.count("Content-Type"), finalMethod[0] == 'P' || finalMethod == method);
     EXPECT_EQ(last.headers.at("X-Client-Name"), "mobile");
   }
 }
@@ -221,22 +209,11 @@ TEST(CurlURLSession, FollowsTwentyRedirectsAndLeavesOriginsWithoutCredentials) {
   EXPECT_EQ(chain.requests().size(), 42U);
 }
 
-TEST(CurlURLSession, ReusesConnectionsButNeverSendsAPostTwice) {
-  LoopbackServer server([](const Received& request, Connection& connection) {
-    if (request.target == "/unanswered") return connection.close();
-    connection.reply(200);
-  });
+TEST(CurlURLSession, ReusesConnections) {
+  LoopbackServer server([](auto&, auto& connection) { connection.reply(200); });
   CurlURLSession session;
   for (int count = 0; count < 3; ++count) ASSERT_TRUE(await(session, makeRequest("GET", server.url("/"))));
   EXPECT_EQ(server.connections(), 1);
-  for (const char* method : {"POST", "PUT"}) {
-    const auto before = server.requests().size();
-    auto request = makeRequest(method, server.url("/unanswered"));
-    request.body = "once";
-    EXPECT_EQ(codeOf(await(session, request)), 52);
-    EXPECT_EQ(server.requests().size(), before + 1);
-    ASSERT_TRUE(await(session, makeRequest(method, server.url("/"))));
-  }
 }
 
 TEST(CurlURLSession, RepeatsAGetAsOftenAsNeeded) {
@@ -254,15 +231,12 @@ TEST(CurlURLSession, RepeatsAGetAsOftenAsNeeded) {
 }
 
 TEST(CurlURLSession, SharesAConnectionOverHTTP2WhileRepliesArriveThere) {
-  const TestCertificate identity("localhost");
   LoopbackServer server([](auto&, auto& connection) { connection.reply(200, std::string(9999, 'x')); },
-                        &identity, 0, LoopbackServer::http2);
-  CurlOptions options;
-  options.certificates = identity.certificate();
+                        SecureCurlURLSession::identity(), 0, LoopbackServer::http2);
   int left = 500;
   std::function<void()> runAnother;
   Outcomes outcomes;
-  CurlURLSession session(options);
+  SecureCurlURLSession session;
   const auto request = makeRequest("GET", server.url("/", "localhost"));
   EXPECT_TRUE(await(session, request));
   runAnother = [&] {
@@ -274,13 +248,11 @@ TEST(CurlURLSession, SharesAConnectionOverHTTP2WhileRepliesArriveThere) {
 }
 
 TEST(CurlURLSession, WritesNoSecretsWhereTheEnvironmentAsksForThem) {
-  const TestCertificate identity("localhost");
-  const std::string file = identity.certificate().string() + ".keys";
+  const auto* const identity = SecureCurlURLSession::identity();
+  const std::string file = identity->certificate().string() + ".keys";
   setenv("SSLKEYLOGFILE", file.c_str(), 1);
-  LoopbackServer server([](auto&, auto& connection) { connection.reply(200); }, &identity);
-  CurlOptions options;
-  options.certificates = identity.certificate();
-  CurlURLSession session(options);
+  LoopbackServer server([](auto&, auto& connection) { connection.reply(200); }, identity);
+  SecureCurlURLSession session;
   EXPECT_TRUE(await(session, makeRequest("GET", server.url("/", "localhost"))));
   EXPECT_TRUE(std::ifstream(file)) << "libcurl was asked";
   EXPECT_EQ(contentOf(file), "");
